@@ -1,5 +1,6 @@
 #include "scanner/bridge/pass_engine.h"
 
+#include "scanner/bridge/delivery_queue.h"
 #include "scanner/bridge/record_cursor.h"
 #include "scanner/bridge/set_aside_file.h"
 #include "scanner/bridge/sheetresistance_file.h"
@@ -14,6 +15,7 @@
 #include "shared/platform/paths.h"
 
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
 
 namespace {
@@ -28,6 +30,8 @@ const QString lateral_column = QStringLiteral("LateralPositionRelativeMm");
 constexpr int board_lines_kept = 100;
 constexpr qint64 store_interval_ms = 1000;
 constexpr qint64 progress_interval_ms = 500;
+// Records read ahead of the last one whose files are handed over.
+constexpr std::size_t records_in_flight = 64;
 
 // The Id of a record identifies it for everything that follows: a record without a
 // usable one cannot be set aside, so its step fails as the environment's.
@@ -76,6 +80,9 @@ struct pass_engine::walk {
     // The records come in Id order (P): those not read yet lie at or above the last one.
     bool ordered = false;
     int limit = 0; // records read at most (0: no limit)
+    // "n records processed." every 20 records, the board trimmed every 2,000.
+    bool count_lines = false;
+    bool trim_board = false;
 
     bool complete = false;
     int read = 0;
@@ -95,8 +102,52 @@ struct pass_engine::record_meta {
     QString destination;
 };
 
+// A spectrum file given to the delivery queue, and what the plot is told once it is there.
+struct pass_engine::pending_file {
+    std::uint64_t ticket = 0;
+    QString full_name;
+    QString folder;
+    QString channel;
+    QString wavelengths;
+    QString values;
+};
+
+struct pass_engine::pending_record {
+    source_progress* source = nullptr;
+    record_meta meta;
+    bool skipped = false; // delivered by an earlier pass
+    // Raised while it was read or its files were composed; comes after its files' faults.
+    std::exception_ptr error;
+    std::vector<pending_file> files;
+    int count_line = 0; // "n records processed." after it (0: none)
+    bool trim = false;
+};
+
+struct pass_engine::in_flight {
+    delivery_queue queue;
+    std::deque<pending_record> records;
+    // The files of the record being composed.
+    std::vector<pending_file>* files = nullptr;
+};
+
+// Whatever way a walk ends, nothing of it is left in flight for the next one: files not
+// handed over yet are given up with their records, which are read again.
+class pass_engine::walk_guard {
+public:
+    explicit walk_guard(in_flight& f) : f_(f) {}
+    ~walk_guard() {
+        f_.queue.cancel();
+        f_.records.clear();
+    }
+    walk_guard(const walk_guard&) = delete;
+    walk_guard& operator=(const walk_guard&) = delete;
+
+private:
+    in_flight& f_;
+};
+
 pass_engine::pass_engine(board::message_board& board, pass_observer& observer, clock now)
-    : board_(board), observer_(observer), now_(std::move(now)) {
+    : board_(board), observer_(observer), now_(std::move(now)), in_flight_(new in_flight) {
     since_store_.start();
     since_progress_.start();
 }
@@ -138,12 +189,14 @@ void pass_engine::rerun_q(record_source& database, record_cursor& records, std::
     channels_.clear();
     walk w;
     w.mode = walk_mode::rerun;
+    const walk_guard guard(*in_flight_);
     walk_q(nullptr, database, records, w);
     summary(nullptr, w, index);
 }
 
 void pass_engine::walk_records(source_progress* source, record_source& database,
                                record_cursor& records, walk& w) {
+    const walk_guard guard(*in_flight_);
     switch (source->kind) {
     case source_kind::lumotrax_q:
         walk_q(source, database, records, w);
@@ -172,6 +225,8 @@ void pass_engine::walk_q(source_progress* source, record_source& database, recor
         latched = true;
     };
     bool first = true;
+    w.count_lines = w.mode != walk_mode::late_records;
+    w.trim_board = w.count_lines;
     while (!records.eof()) {
         record_meta meta;
         meta.id = record_id(records);
@@ -199,16 +254,10 @@ void pass_engine::walk_q(source_progress* source, record_source& database, recor
                 position_field_1mm(point_longitudinal), position_field_1mm(point_lateral));
             write_xy(database, records, meta, where, full, false);
         });
-        if (w.processed > 0 && w.mode != walk_mode::late_records) {
-            if (w.processed % 20 == 0 && w.in_progress)
-                board_.post(QString::number(w.processed) + QStringLiteral(" records processed."));
-            if (w.processed % 2000 == 0)
-                board_.trim(board_lines_kept);
-        }
         show_progress(u"Lumotrax Q", w.read);
-        w.in_progress.reset();
         records.next();
     }
+    settle_all(w);
     w.complete = true;
 }
 
@@ -220,6 +269,7 @@ void pass_engine::walk_p(source_progress* source, record_source& database, recor
         meta.id = record_id(records);
         // Records of one Id are never split between passes.
         if (w.limit > 0 && w.read >= w.limit && meta.id != last_id) {
+            settle_all(w);
             w.next_unread = meta.id;
             return;
         }
@@ -255,9 +305,9 @@ void pass_engine::walk_p(source_progress* source, record_source& database, recor
             }
         });
         show_progress(u"Lumotrax P", w.read);
-        w.in_progress.reset();
         records.next();
     }
+    settle_all(w);
     w.complete = true;
 }
 
@@ -271,6 +321,7 @@ void pass_engine::walk_sheetresistance(source_progress* source, record_cursor& r
     std::int64_t point_index = 0;
     bool latched = false;
     bool first = true;
+    w.count_lines = w.mode != walk_mode::late_records;
     const auto latch_point = [&](const QString& load) {
         latched = false;
         point_load = load;
@@ -323,13 +374,10 @@ void pass_engine::walk_sheetresistance(source_progress* source, record_cursor& r
             if (deliver_new_file(folder, name, sheetresistance_file_content(result)))
                 written_files << folder + name;
         });
-        if (w.processed > 0 && w.processed % 20 == 0 && w.in_progress &&
-            w.mode != walk_mode::late_records)
-            board_.post(QString::number(w.processed) + QStringLiteral(" records processed."));
         show_progress(u"Sheet resistance", w.read);
-        w.in_progress.reset();
         records.next();
     }
+    settle_all(w);
     w.complete = true;
 }
 
@@ -341,33 +389,102 @@ void pass_engine::handle(source_progress* source, walk& w, record_meta& meta,
     const bool met_in_this_walk = w.seen.contains(meta.id);
     w.seen.insert(meta.id);
     w.max_seen = std::max(w.max_seen, meta.id);
-    if (!source) {
-        // A re-run: no bookkeeping, every error reaches the caller.
-        w.in_progress = meta.id;
-        ++w.processed;
-        if (fault)
-            throw *fault;
-        deliver();
-        return;
-    }
-    if (w.mode == walk_mode::new_records && !met_in_this_walk &&
+    pending_record record;
+    record.source = source;
+    if (source && w.mode == walk_mode::new_records && !met_in_this_walk &&
         source->handled.contains(meta.id)) {
-        w.last_done = meta.id;
-        return; // delivered by an earlier pass that broke off
-    }
-    w.in_progress = meta.id;
-    ++w.processed;
-    try {
+        record.skipped = true; // delivered by an earlier pass that broke off
+    } else {
+        ++w.processed;
         // A field that did not convert fails the record where delivering it would.
-        if (fault)
-            throw *fault;
-        deliver();
-        delivered(*source, w, meta);
-    } catch (const record_fault& fault) {
-        failed(*source, w, meta, fault);
+        if (fault) {
+            record.error = std::make_exception_ptr(*fault);
+        } else {
+            in_flight_->files = &record.files;
+            try {
+                deliver();
+            } catch (...) {
+                record.error = std::current_exception();
+            }
+            in_flight_->files = nullptr;
+        }
+        if (w.count_lines && w.processed % 20 == 0)
+            record.count_line = w.processed;
     }
-    w.last_done = meta.id;
-    keep_stored(*source);
+    record.trim = w.trim_board && w.processed > 0 && w.processed % 2000 == 0;
+    record.meta = meta;
+    // A re-run hands every error to its caller, and a fault of the environment ends the
+    // walk: both once the records before it are settled.
+    const bool ends_walk = record.error && (!source || !is_record_fault(record.error));
+    in_flight_->records.push_back(std::move(record));
+    if (ends_walk)
+        settle_all(w);
+    else
+        settle_ready(w);
+}
+
+void pass_engine::settle_ready(walk& w) {
+    auto& records = in_flight_->records;
+    while (!records.empty()) {
+        const pending_record& front = records.front();
+        const bool ready = front.files.empty() || (records.size() > records_in_flight) ||
+                           in_flight_->queue.ready(front.files.front().ticket);
+        if (!ready)
+            return;
+        settle_front(w);
+    }
+}
+
+void pass_engine::settle_all(walk& w) {
+    while (!in_flight_->records.empty())
+        settle_front(w);
+}
+
+void pass_engine::settle_front(walk& w) {
+    pending_record record = std::move(in_flight_->records.front());
+    in_flight_->records.pop_front();
+    // The faults of its files came before anything raised after they were given away.
+    std::exception_ptr error;
+    for (const pending_file& file : record.files) {
+        const spectrum_outcome outcome = in_flight_->queue.take(file.ticket);
+        if (error)
+            continue;
+        if (outcome.error) {
+            error = outcome.error;
+        } else if (outcome.result == delivery::written) {
+            written_files << file.full_name;
+            observer_.spectrum_written(file.channel, file.full_name, file.wavelengths,
+                                       file.values);
+        } else {
+            ++unwritten_[file.folder];
+        }
+    }
+    if (!error)
+        error = record.error;
+    const record_meta& meta = record.meta;
+    if (record.skipped) {
+        w.last_done = meta.id;
+    } else if (!record.source) {
+        w.in_progress = meta.id;
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        w.in_progress = meta.id;
+        try {
+            if (error)
+                std::rethrow_exception(error);
+            delivered(*record.source, w, meta);
+        } catch (const record_fault& fault) {
+            failed(*record.source, w, meta, fault);
+        }
+        w.last_done = meta.id;
+        keep_stored(*record.source);
+    }
+    if (record.count_line > 0)
+        board_.post(QString::number(record.count_line) + QStringLiteral(" records processed."));
+    if (record.trim)
+        board_.trim(board_lines_kept);
+    w.in_progress.reset();
 }
 
 void pass_engine::delivered(source_progress& source, const walk& w, const record_meta& meta) {
@@ -589,19 +706,22 @@ void pass_engine::write_xy(record_source& database, record_cursor& records, reco
         ++unwritten_[where.folder];
         return;
     }
-    const QString wavelengths = database.wavelengths(records.text(QStringLiteral("ResultID")),
-                                                     records.text(QStringLiteral("Run_ID")));
-    const QString values = records.text(QStringLiteral("Values"));
-    const QByteArray content =
-        xy_file_content(wavelengths, values, trimmed ? xy_fields::trimmed : xy_fields::unchanged);
-    if (deliver_file(where, name, content) == delivery::written) {
-        written_files << full_name;
-        const QString channel =
-            site.ovix_assignment ? site.ovix_assignment->translation(meta.result_name, 1, QString())
-                                 : QString();
-        observer_.spectrum_written(channel.isEmpty() ? meta.result_name : channel, full_name,
-                                   wavelengths, values);
-    } else {
-        ++unwritten_[where.folder];
-    }
+    pending_file file;
+    file.wavelengths = database.wavelengths(records.text(QStringLiteral("ResultID")),
+                                            records.text(QStringLiteral("Run_ID")));
+    file.values = records.text(QStringLiteral("Values"));
+    file.full_name = full_name;
+    file.folder = where.folder;
+    const QString channel = site.ovix_assignment
+                                ? site.ovix_assignment->translation(meta.result_name, 1, QString())
+                                : QString();
+    file.channel = channel.isEmpty() ? meta.result_name : channel;
+    spectrum_job job;
+    job.where = where;
+    job.name = name;
+    job.wavelengths = file.wavelengths;
+    job.values = file.values;
+    job.fields = trimmed ? xy_fields::trimmed : xy_fields::unchanged;
+    file.ticket = in_flight_->queue.submit(std::move(job));
+    in_flight_->files->push_back(std::move(file));
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace board {
@@ -91,6 +92,10 @@ public:
 private:
     struct walk;
     struct record_meta;
+    struct pending_file;
+    struct pending_record;
+    struct in_flight;
+    class walk_guard;
     board::message_board& board_;
     pass_observer& observer_;
     clock now_;
@@ -108,6 +113,12 @@ private:
     void walk_sheetresistance(source_progress* source, record_cursor& records, walk& w);
     void handle(source_progress* source, walk& w, record_meta& meta,
                 const std::optional<record_fault>& fault, const std::function<void()>& deliver);
+    // Records whose files are still being written: their bookkeeping follows in their order
+    // once their files are handed over.
+    std::unique_ptr<in_flight> in_flight_;
+    void settle_ready(walk& w);
+    void settle_all(walk& w);
+    void settle_front(walk& w);
     void delivered(source_progress& source, const walk& w, const record_meta& meta);
     void failed(source_progress& source, walk& w, const record_meta& meta,
                 const record_fault& fault);

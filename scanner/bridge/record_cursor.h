@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <stdexcept>
 
 class id_ranges;
@@ -19,6 +20,9 @@ public:
 private:
     bool hopeless_;
 };
+
+// Whether `error` holds a record_fault.
+bool is_record_fault(const std::exception_ptr& error);
 
 // The records of one query, read forward. Missing columns and failed reads raise
 // std::runtime_error; a value that does not convert raises record_fault.
