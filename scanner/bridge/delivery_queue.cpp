@@ -10,8 +10,8 @@ namespace {
 spectrum_outcome deliver(const spectrum_job& job) {
     spectrum_outcome outcome;
     try {
-        outcome.result = deliver_file(
-            job.where, job.name, xy_file_content(job.wavelengths, job.values, job.fields));
+        outcome.result = deliver_file(job.where, job.name,
+                                      xy_file_content(job.wavelengths, job.values, job.fields));
     } catch (...) {
         outcome.error = std::current_exception();
     }

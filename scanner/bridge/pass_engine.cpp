@@ -453,8 +453,7 @@ void pass_engine::settle_front(walk& w) {
             error = outcome.error;
         } else if (outcome.result == delivery::written) {
             written_files << file.full_name;
-            observer_.spectrum_written(file.channel, file.full_name, file.wavelengths,
-                                       file.values);
+            observer_.spectrum_written(file.channel, file.full_name, file.wavelengths, file.values);
         } else {
             ++unwritten_[file.folder];
         }
