@@ -430,3 +430,60 @@ TEST_F(pass_engine_test, records_with_fields_that_do_not_convert_are_set_aside) 
 }
 
 } // namespace
+
+// Files are handed over while the next records are read: a fault far into a long walk,
+// with many records read ahead of their files, still counts no record whose file is not
+// there, and the next pass delivers the rest, each file once.
+TEST_F(pass_engine_test, a_fault_in_a_long_walk_counts_only_records_whose_files_are_there) {
+    const QString tree = path(QStringLiteral("kalix"));
+    const QString away = path(QStringLiteral("kalix_away"));
+    struct fault {
+        const char* what;
+        std::function<void(memory_source&)> make;
+        std::function<void()> mend;
+        bool environment;
+    };
+    const std::vector<fault> faults{
+        {"tree renamed away at record 150",
+         [&](memory_source& db) {
+             db.on_wavelengths = [&](const QString& result_id) {
+                 if (result_id == QLatin1String("{R-150}"))
+                     QDir().rename(tree, away);
+             };
+         },
+         [&] { QDir().rename(away, tree); }, true},
+        {"a folder in the place of record 100's file",
+         [&](memory_source&) { QDir().mkpath(folder("T") + u'/' + q_name(100)); },
+         [&] { QDir().rmdir(folder("T") + u'/' + q_name(100)); }, false},
+    };
+    constexpr int records = 300;
+    for (const fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        take_files(folder("T"));
+        memory_source db(source_kind::lumotrax_q);
+        add_q(db, 1, records);
+        auto q = progress(source_kind::lumotrax_q);
+        f.make(db);
+        engine_.run_step(*q, db);
+        f.mend();
+        db.on_wavelengths = nullptr;
+        for (int id = 1; id <= records; ++id) {
+            const bool counted = id <= q->index || q->handled.contains(id);
+            EXPECT_TRUE(!counted || QFile::exists(folder("T") + u'/' + q_name(id))) << id;
+        }
+        EXPECT_EQ(q->health.failing(), f.environment);
+        if (!f.environment) {
+            EXPECT_EQ(q->index, 99);
+            EXPECT_EQ(files(folder("T")).size(), records - 1);
+        }
+
+        engine_.run_step(*q, db);
+        EXPECT_EQ(q->index, records);
+        EXPECT_TRUE(q->handled.empty());
+        EXPECT_TRUE(q->set_aside.empty());
+        const QStringList there = files(folder("T"));
+        EXPECT_EQ(there.size(), records);
+        for (const QString& name : there)
+            EXPECT_TRUE(name.endsWith(QStringLiteral(".xy"))) << name.toStdString();
+    }
+}
