@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -56,9 +57,16 @@ private:
     std::deque<spectrum_outcome> outcomes_;
     std::uint64_t submitted_ = 0; // tickets given
     std::uint64_t taken_ = 0;     // outcomes taken
+    std::atomic<std::uint64_t> done_{0}; // outcomes made
+    // Who waits for the other: a wake-up costs a system call, so it is sent only then.
+    bool worker_waits_ = false;
+    bool taker_waits_ = false;
+    std::size_t taker_wants_ = 0; // outcomes the waiting taker is woken for
     bool busy_ = false;
     bool broken_ = false;
     bool stopping_ = false;
 
     void work();
+    // Under the lock.
+    void put(spectrum_outcome outcome);
 };
