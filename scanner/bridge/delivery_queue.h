@@ -55,8 +55,8 @@ private:
     std::thread worker_;
     std::deque<spectrum_job> jobs_;
     std::deque<spectrum_outcome> outcomes_;
-    std::uint64_t submitted_ = 0; // tickets given
-    std::uint64_t taken_ = 0;     // outcomes taken
+    std::uint64_t submitted_ = 0;        // tickets given
+    std::uint64_t taken_ = 0;            // outcomes taken
     std::atomic<std::uint64_t> done_{0}; // outcomes made
     // Who waits for the other: a wake-up costs a system call, so it is sent only then.
     bool worker_waits_ = false;

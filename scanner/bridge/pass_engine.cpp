@@ -1,6 +1,7 @@
 #include "scanner/bridge/pass_engine.h"
 
 #include "scanner/bridge/delivery_queue.h"
+#include "scanner/bridge/hand_over.h"
 #include "scanner/bridge/record_cursor.h"
 #include "scanner/bridge/set_aside_file.h"
 #include "scanner/bridge/sheetresistance_file.h"
@@ -160,6 +161,7 @@ QDateTime pass_engine::now() const {
 
 void pass_engine::run_step(source_progress& source, record_source& database) {
     channels_.clear();
+    step_folders_.clear();
     source.expire_gaps(now().toMSecsSinceEpoch());
     walk w;
     w.ordered = source.kind == source_kind::lumotrax_p;
@@ -175,7 +177,9 @@ void pass_engine::run_step(source_progress& source, record_source& database) {
             summary(&source, w, source.index);
         ask_late_records(source, database);
         source.health.succeeded(board_, now());
+        sweep_folders();
     } catch (const std::exception& error) {
+        folders_to_sweep_.unite(step_folders_);
         if (walked && !w.complete)
             finish(source, w);
         if (source.health.failed(board_, QString::fromUtf8(error.what()), now()))
@@ -647,6 +651,17 @@ void pass_engine::retry_set_aside(source_progress& source) {
         source.retry.insert(first, last);
 }
 
+void pass_engine::sweep_folders() {
+    for (auto folder = folders_to_sweep_.begin(); folder != folders_to_sweep_.end();) {
+        if (!platform::folder_exists(*folder)) {
+            ++folder; // not back yet
+            continue;
+        }
+        remove_own_temp_files(*folder);
+        folder = folders_to_sweep_.erase(folder);
+    }
+}
+
 void pass_engine::post_unwritten_folders() {
     for (auto i = unwritten_.cbegin(); i != unwritten_.cend(); ++i)
         board_.post(QStringLiteral("%1 records not written: folder %2 does not exist")
@@ -673,8 +688,11 @@ destination pass_engine::channel(const QString& result_name) {
         channels_root_ = site.kalix_path;
     }
     auto known = channels_.constFind(result_name);
-    if (known == channels_.cend())
+    if (known == channels_.cend()) {
         known = channels_.insert(result_name, channel_destination(site, current, result_name));
+        if (!known->folder.isEmpty())
+            step_folders_.insert(known->folder);
+    }
     product = known->product;
     observer_.product_read(known->product);
     return *known;

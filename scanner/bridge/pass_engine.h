@@ -135,6 +135,11 @@ private:
     QHash<QString, destination> channels_;
     QString channels_product_;
     QString channels_root_;
+    // Folders a step was writing to when it failed: a temporary file whose rename failed
+    // when its folder went away comes back with the folder and is removed then.
+    QSet<QString> folders_to_sweep_;
+    QSet<QString> step_folders_; // every channel folder of the step
+    void sweep_folders();
     void write_xy(record_source& database, record_cursor& records, record_meta& meta,
                   const destination& where, const QString& name, bool trimmed);
     destination channel(const QString& result_name);

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-// The process-wide pseudo-random generator (temporary names, password file filler).
+// The process-wide pseudo-random generator (temporary names, password file filler); any
+// thread may draw from it.
 void seed_random_numbers(std::uint64_t seed);
 // Uniform in 0..limit-1.
 std::uint32_t random_below(std::uint32_t limit);

@@ -67,7 +67,8 @@ TEST_F(delivery_queue_test, outcomes_in_order_and_nothing_begun_behind_a_failing
 
     // After a cancel the queue works again, tickets from the start.
     queue.cancel();
-    const std::uint64_t again = queue.submit(job(QStringLiteral("kalix/RF/new"), QStringLiteral("f.xy")));
+    const std::uint64_t again =
+        queue.submit(job(QStringLiteral("kalix/RF/new"), QStringLiteral("f.xy")));
     EXPECT_EQ(again, 0u);
     EXPECT_EQ(error_of(queue.take(again)), QStringLiteral("written"));
     EXPECT_EQ(QDir(path(QStringLiteral("kalix/RF/new"))).entryList(QDir::Files),

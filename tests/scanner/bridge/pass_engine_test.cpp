@@ -433,7 +433,8 @@ TEST_F(pass_engine_test, records_with_fields_that_do_not_convert_are_set_aside) 
 
 // Files are handed over while the next records are read: a fault far into a long walk,
 // with many records read ahead of their files, still counts no record whose file is not
-// there, and the next pass delivers the rest, each file once.
+// there, and the next pass delivers the rest, each file once. A temporary file whose rename
+// failed because the tree went away is removed once the tree is back.
 TEST_F(pass_engine_test, a_fault_in_a_long_walk_counts_only_records_whose_files_are_there) {
     const QString tree = path(QStringLiteral("kalix"));
     const QString away = path(QStringLiteral("kalix_away"));
