@@ -162,17 +162,22 @@ class Bench:
 
         # The floor of any catch-up that hands its files over as the scanner must (a look at
         # the product marker, a temporary name and a rename) and reads the stated record
-        # query: both in C, nothing else. Python over this is the best reachable ratio.
+        # query: both in C, nothing else. The scanner reads the next records while its files
+        # are handed over, so the slower of the two bounds it: Python over that is the best
+        # reachable ratio, and the floor over ours tells how near the file system's own pace
+        # the catch-up runs.
         hand_over = self.drive("raw-hand-over", os.path.join(self.work, "w1_made"),
                                self.channels_root(os.path.join(self.work, "w1_hand_over")),
                                os.path.join(site, "kalix", "database", "current_product"))
         check(hand_over["files"] == records, "W1 floor: %d files" % hand_over["files"])
         query = self.drive("read-records", db)
         check(query["records"] == records, "W1 floor: %d records read" % query["records"])
-        floor = hand_over["wall"] + query["wall"]
-        self.row("W1 floor: hand-over in C %.3f s + record query in C %.3f s, vs Python"
+        floor = max(hand_over["wall"], query["wall"])
+        self.row("W1 floor: hand-over in C %.3f s, record query in C %.3f s beside it, vs Python"
                  % (hand_over["wall"], query["wall"]), secs(floor), secs(python),
                  python / floor, "info", None)
+        self.row("W1 catch-up against that floor (1.00: the pace of the hand-over itself)",
+                 secs(ours["wall"]), secs(floor), floor / ours["wall"], "info", None)
 
         passes = 10 if self.quick else 100
         idle = self.drive("idle", site, passes)
