@@ -376,7 +376,7 @@ void pass_engine::walk_sheetresistance(source_progress* source, record_cursor& r
             meta.destination = folder + name;
             // A result of that name is there already: it is kept.
             if (deliver_new_file(folder, name, sheetresistance_file_content(result)))
-                written_files << folder + name;
+                written_files.add(folder + name);
         });
         show_progress(u"Sheet resistance", w.read);
         records.next();
@@ -456,7 +456,7 @@ void pass_engine::settle_front(walk& w) {
         if (outcome.error) {
             error = outcome.error;
         } else if (outcome.result == delivery::written) {
-            written_files << file.full_name;
+            written_files.add(file.full_name);
             observer_.spectrum_written(file.channel, file.full_name, file.wavelengths, file.values);
         } else {
             ++unwritten_[file.folder];

@@ -3,6 +3,7 @@
 #include "scanner/bridge/delivery.h"
 #include "scanner/bridge/product_marker.h"
 #include "scanner/bridge/record_cursor.h"
+#include "shared/platform/disk_flush.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -78,7 +79,7 @@ public:
     QString load_in_file_name(const QString& load_id);
 
     // Files handed over since the indices were last stored.
-    QStringList written_files;
+    platform::unflushed_files written_files;
     // The position of the measurement point being handled (shared with the window).
     float point_longitudinal = 0.0f;
     float point_lateral = 0.0f;

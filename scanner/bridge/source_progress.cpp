@@ -80,14 +80,11 @@ bool source_progress::stored_unchanged() const {
     return index == stored_index_ && handled == stored_handled_;
 }
 
-bool source_progress::store(QStringList& written_files) {
+bool source_progress::store(platform::unflushed_files& written_files) {
     if (stored_unchanged())
         return true;
-    if (!written_files.isEmpty()) {
-        if (!platform::flush_to_disk(written_files))
-            return false;
-        written_files.clear();
-    }
+    if (!written_files.flush())
+        return false;
     // The handled Ids first: a crash between the two writes leaves either the old index
     // with more handled Ids above it, or the new index with some of them below it.
     if (!(handled == stored_handled_)) {

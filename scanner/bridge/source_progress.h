@@ -11,6 +11,10 @@
 #include <deque>
 #include <map>
 
+namespace platform {
+class unflushed_files;
+}
+
 enum class source_kind { lumotrax_q, lumotrax_p, sheet_resistance };
 
 // What the scanner knows of one database between passes.
@@ -66,7 +70,7 @@ public:
         bool from_previous_copy = false;
     };
     load_result load();
-    bool store(QStringList& written_files);
+    bool store(platform::unflushed_files& written_files);
     bool stored_unchanged() const;
     const QString& index_file() const { return index_file_; }
 

@@ -50,21 +50,32 @@ bool flush_file_to_disk(const QString& file) {
     return flush_by_name(file) == flushed::yes;
 }
 
+void unflushed_files::add(const QString& file) {
+    names_ << file;
+}
+
+bool unflushed_files::flush() {
+    if (!flush_to_disk(names_))
+        return false;
+    names_.clear();
+    return true;
+}
+
 #else
 
-bool flush_to_disk(const QStringList& files) {
-    // One sync per file system: a sync covers every file and every rename on it. A file lies
-    // on the file system of its folder, so each folder is opened once, not each file.
-    std::set<QString> folders;
+namespace {
+
+QStringView folder_of(const QString& file) {
+    const qsizetype end = file.lastIndexOf(u'/');
+    return end > 0 ? QStringView(file).left(end) : end == 0 ? u"/" : u".";
+}
+
+// One sync per file system: a sync covers every file and every rename on it. Each folder
+// is opened once. Missing folders are skipped.
+bool sync_folders(const QStringList& folders) {
     std::set<dev_t> synced;
     bool ok = true;
-    for (const QString& file : files) {
-        const qsizetype end = file.lastIndexOf(u'/');
-        const QString folder = end > 0    ? file.left(end)
-                               : end == 0 ? QStringLiteral("/")
-                                          : QStringLiteral(".");
-        if (!folders.insert(folder).second)
-            continue;
+    for (const QString& folder : folders) {
         const int fd =
             ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
@@ -84,6 +95,44 @@ bool flush_to_disk(const QStringList& files) {
         ::close(fd);
     }
     return ok;
+}
+
+} // namespace
+
+bool flush_to_disk(const QStringList& files) {
+    // A file lies on the file system of its folder.
+    QSet<QString> seen;
+    QStringList folders;
+    for (const QString& file : files) {
+        const QString folder = folder_of(file).toString();
+        if (!seen.contains(folder)) {
+            seen.insert(folder);
+            folders << folder;
+        }
+    }
+    return sync_folders(folders);
+}
+
+void unflushed_files::add(const QString& file) {
+    const QStringView folder = folder_of(file);
+    // Files come folder by folder: the last folder needs no look-up.
+    if (!names_.isEmpty() && names_.constLast() == folder)
+        return;
+    const QString name = folder.toString();
+    if (folders_.contains(name))
+        return;
+    folders_.insert(name);
+    names_ << name;
+}
+
+bool unflushed_files::flush() {
+    if (names_.isEmpty())
+        return true;
+    if (!sync_folders(names_))
+        return false;
+    names_.clear();
+    folders_.clear();
+    return true;
 }
 
 bool flush_file_to_disk(const QString& file) {

@@ -243,4 +243,17 @@ TEST_F(disk_flush, flushes_existing_files_and_skips_missing_ones) {
     EXPECT_FALSE(platform::flush_file_to_disk(path(QStringLiteral("out/gone.xy"))));
 }
 
+TEST_F(disk_flush, files_written_since_the_last_flush_are_flushed_once_and_then_forgotten) {
+    platform::unflushed_files written;
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(written.flush());
+    for (const char* name : {"out/a.xy", "out/b.xy", "other/c.xy", "out/d.xy"})
+        written.add(write_file(QString::fromLatin1(name), "x"));
+    // A folder gone since is no failure: nothing of it is left to flush.
+    written.add(path(QStringLiteral("no_folder/e.xy")));
+    EXPECT_FALSE(written.empty());
+    EXPECT_TRUE(written.flush());
+    EXPECT_TRUE(written.empty());
+}
+
 } // namespace
