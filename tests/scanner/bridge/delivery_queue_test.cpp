@@ -35,12 +35,12 @@ protected:
 };
 
 // Outcomes come in the order of the jobs; a record's fault leaves the jobs behind it alone,
-// the folder's fault stops them until the queue is cancelled.
+// the folder's fault stops those not begun until the queue is cancelled.
 TEST_F(delivery_queue_test, outcomes_in_order_and_nothing_begun_behind_a_failing_folder) {
     QDir().mkpath(path(QStringLiteral("kalix/T/new/b.xy")));
     QDir().mkpath(path(QStringLiteral("kalix/RF/new")));
     delivery_queue queue;
-    const std::vector<std::pair<spectrum_job, QString>> jobs{
+    std::vector<std::pair<spectrum_job, QString>> jobs{
         {job(QStringLiteral("kalix/T/new"), QStringLiteral("a.xy")), QStringLiteral("written")},
         {job(QStringLiteral("kalix/T/new"), QStringLiteral("b.xy")), QStringLiteral("record")},
         {job(QStringLiteral("kalix/T/gone"), QStringLiteral("c.xy")),
@@ -52,27 +52,56 @@ TEST_F(delivery_queue_test, outcomes_in_order_and_nothing_begun_behind_a_failing
              return away;
          }(),
          QStringLiteral("environment")},
-        {job(QStringLiteral("kalix/RF/new"), QStringLiteral("f.xy")),
-         QStringLiteral("environment")},
     };
+    // At most one job can be under way beside the failing one; the rest are not begun.
+    for (int i = 0; i < 10; ++i)
+        jobs.emplace_back(job(QStringLiteral("kalix/RF/new"), QStringLiteral("f%1.xy").arg(i)),
+                          i == 0 ? QString() : QStringLiteral("environment"));
     std::vector<std::uint64_t> tickets;
     for (const auto& [j, expected] : jobs)
         tickets.push_back(queue.submit(j));
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        EXPECT_EQ(error_of(queue.take(tickets[i])), jobs[i].second) << i;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const QString outcome = error_of(queue.take(tickets[i]));
+        if (jobs[i].second.isEmpty())
+            EXPECT_TRUE(outcome == u"written" || outcome == u"environment") << i;
+        else
+            EXPECT_EQ(outcome, jobs[i].second) << i;
+    }
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("kalix/RF/new/d.xy"))));
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("kalix/RF/new/f.xy"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("kalix/RF/new/f1.xy"))));
     EXPECT_EQ(read_file(path(QStringLiteral("kalix/T/new/a.xy"))),
               QByteArray("400\t1\r\n500\t2\r\n"));
 
     // After a cancel the queue works again, tickets from the start.
     queue.cancel();
     const std::uint64_t again =
-        queue.submit(job(QStringLiteral("kalix/RF/new"), QStringLiteral("f.xy")));
+        queue.submit(job(QStringLiteral("kalix/RF/new"), QStringLiteral("g.xy")));
     EXPECT_EQ(again, 0u);
     EXPECT_EQ(error_of(queue.take(again)), QStringLiteral("written"));
-    EXPECT_EQ(QDir(path(QStringLiteral("kalix/RF/new"))).entryList(QDir::Files),
-              (QStringList{QStringLiteral("d.xy"), QStringLiteral("f.xy")}));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("kalix/RF/new/g.xy"))));
+}
+
+// The caller hands files over too while it waits, but two jobs for one file keep their
+// order: the last one given is the file that stays.
+TEST_F(delivery_queue_test, the_last_job_for_a_file_is_the_file_that_stays) {
+    QDir().mkpath(path(QStringLiteral("kalix/T/new")));
+    for (int round = 0; round < 20; ++round) {
+        delivery_queue queue;
+        std::vector<std::uint64_t> tickets;
+        for (int i = 0; i < 60; ++i) {
+            spectrum_job j =
+                job(QStringLiteral("kalix/T/new"),
+                    i % 3 == 0 ? QStringLiteral("same.xy") : QStringLiteral("%1.xy").arg(i));
+            j.values = QString::number(i);
+            j.wavelengths = QStringLiteral("400");
+            tickets.push_back(queue.submit(j));
+        }
+        for (const std::uint64_t ticket : tickets)
+            EXPECT_EQ(error_of(queue.take(ticket)), QStringLiteral("written"));
+        EXPECT_EQ(read_file(path(QStringLiteral("kalix/T/new/same.xy"))), QByteArray("400\t57\r\n"))
+            << round;
+    }
+    EXPECT_EQ(QDir(path(QStringLiteral("kalix/T/new"))).entryList(QDir::Files).size(), 41);
 }
 
 TEST_F(delivery_queue_test, a_cancel_leaves_nothing_to_take_and_outcomes_are_taken_in_order) {
