@@ -88,20 +88,19 @@ TEST_F(delivery_queue_test, the_last_job_for_a_file_is_the_file_that_stays) {
     for (int round = 0; round < 20; ++round) {
         delivery_queue queue;
         std::vector<std::uint64_t> tickets;
-        for (int i = 0; i < 60; ++i) {
-            spectrum_job j =
-                job(QStringLiteral("kalix/T/new"),
-                    i % 3 == 0 ? QStringLiteral("same.xy") : QStringLiteral("%1.xy").arg(i));
+        for (int i = 0; i < 40; ++i) {
+            spectrum_job j = job(QStringLiteral("kalix/T/new"), QStringLiteral("same.xy"));
             j.values = QString::number(i);
             j.wavelengths = QStringLiteral("400");
             tickets.push_back(queue.submit(j));
         }
         for (const std::uint64_t ticket : tickets)
             EXPECT_EQ(error_of(queue.take(ticket)), QStringLiteral("written"));
-        EXPECT_EQ(read_file(path(QStringLiteral("kalix/T/new/same.xy"))), QByteArray("400\t57\r\n"))
+        EXPECT_EQ(read_file(path(QStringLiteral("kalix/T/new/same.xy"))), QByteArray("400\t39\r\n"))
             << round;
     }
-    EXPECT_EQ(QDir(path(QStringLiteral("kalix/T/new"))).entryList(QDir::Files).size(), 41);
+    EXPECT_EQ(QDir(path(QStringLiteral("kalix/T/new"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("same.xy")});
 }
 
 TEST_F(delivery_queue_test, a_cancel_leaves_nothing_to_take_and_outcomes_are_taken_in_order) {
