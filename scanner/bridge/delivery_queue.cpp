@@ -56,8 +56,7 @@ std::uint64_t delivery_queue::submit(spectrum_job job) {
 }
 
 bool delivery_queue::ready(std::uint64_t ticket) {
-    const std::lock_guard lock(mutex_);
-    return ticket == taken_ && !outcomes_.empty() && outcomes_.front().has_value();
+    return ticket == taken_ && ticket < done_before_.load(std::memory_order_acquire);
 }
 
 bool delivery_queue::may_begin(const spectrum_job* other) const {
@@ -82,8 +81,13 @@ void delivery_queue::run_front(std::unique_lock<std::mutex>& lock, const spectru
             broken_ = true;
     }
     // A cancel meanwhile has dropped the place (only the worker runs jobs past it).
-    if (next.ticket >= taken_ && next.ticket - taken_ < outcomes_.size())
+    if (next.ticket >= taken_ && next.ticket - taken_ < outcomes_.size()) {
         outcomes_[next.ticket - taken_] = std::move(outcome);
+        std::uint64_t done = done_before_.load(std::memory_order_relaxed);
+        while (done - taken_ < outcomes_.size() && outcomes_[done - taken_].has_value())
+            ++done;
+        done_before_.store(done, std::memory_order_release);
+    }
     // The other one may wait for this outcome, or for this file to be done.
     if (taker_waits_ || worker_waits_)
         changed_.notify_all();
@@ -124,6 +128,7 @@ void delivery_queue::cancel() {
     broken_ = false;
     submitted_ = 0;
     taken_ = 0;
+    done_before_.store(0, std::memory_order_release);
 }
 
 void delivery_queue::work() {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -65,6 +66,8 @@ private:
     std::deque<std::optional<spectrum_outcome>> outcomes_;
     std::uint64_t submitted_ = 0; // tickets given
     std::uint64_t taken_ = 0;     // outcomes taken
+    // Tickets below this have their outcomes: read without the lock for every record.
+    std::atomic<std::uint64_t> done_before_{0};
     // The jobs under way, by the worker and by a waiting taker.
     const spectrum_job* worker_job_ = nullptr;
     const spectrum_job* taker_job_ = nullptr;
